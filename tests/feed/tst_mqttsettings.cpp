@@ -117,6 +117,17 @@ private slots:
                                                      << "[broker] password_file";
         QTest::newRow("password readable by group") << host + "username=u\npassword_file=pw640\n"
                                                     << "[broker] password_file";
+        QTest::newRow("password writable by group") << host + "username=u\npassword_file=pw620\n"
+                                                    << "[broker] password_file";
+        QTest::newRow("password writable by others") << host + "username=u\npassword_file=pw602\n"
+                                                     << "[broker] password_file";
+        QTest::newRow("key readable by others") << host + "cert_file=pw600\nkey_file=pw644\n"
+                                                << "[broker] key_file";
+        QTest::newRow("key needs a passphrase") << host + "cert_file=pw600\nkey_file=keyenc\n"
+                                                << "[broker] key_file";
+        QTest::newRow("password in clear to another host")
+            << QByteArray("[broker]\nhost=192.0.2.7\nusername=u\npassword_file=pw600\n")
+            << "[broker] tls";
         QTest::newRow("password a directory") << host + "username=u\npassword_file=dir\n"
                                               << "[broker] password_file";
         QTest::newRow("password without user") << host + "password_file=pw600\n"
@@ -145,6 +156,13 @@ private slots:
                       | QFileDevice::ReadOther);
         writeFile(home.filePath("pw640"), "x\n",
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        writeFile(home.filePath("pw620"), "x\n",
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup);
+        writeFile(home.filePath("pw602"), "x\n",
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
+        writeFile(
+            home.filePath("keyenc"),
+            "-----BEGIN ENCRYPTED PRIVATE KEY-----\nMIIF\n-----END ENCRYPTED PRIVATE KEY-----\n");
         QVERIFY(QDir(home.path()).mkdir("dir"));
         writeFile(home.filePath("mqtt.ini"), ini);
         const auto r = MqttSettingsFile::read(home.path(), QStringLiteral("pc1"));
@@ -154,6 +172,42 @@ private slots:
         QVERIFY2(r.problems.first().contains(home.filePath("mqtt.ini")), qPrintable(r.problems[0]));
         QVERIFY2(r.problems.first().contains(key), qPrintable(r.problems[0]));
         QVERIFY(r.settings.password.isEmpty() || !ini.contains("pw644"));
+    }
+
+    // The password is the first line exactly: spaces are kept, only the line
+    // end goes; a loopback broker or TLS may carry it.
+    void passwordIsTheFirstLine_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QByteArray>("password");
+        QTest::newRow("LF") << QByteArray("s3cret\n") << QByteArray("127.0.0.1")
+                            << QByteArray("s3cret");
+        QTest::newRow("CR LF") << QByteArray("s3cret\r\n") << QByteArray("localhost")
+                               << QByteArray("s3cret");
+        QTest::newRow("no line end")
+            << QByteArray("s3cret") << QByteArray("::1") << QByteArray("s3cret");
+        QTest::newRow("spaces kept")
+            << QByteArray(" two words \n") << QByteArray("127.0.0.1") << QByteArray(" two words ");
+        QTest::newRow("second line ignored")
+            << QByteArray("first\nsecond\n") << QByteArray("127.0.0.1") << QByteArray("first");
+        QTest::newRow("remote with tls")
+            << QByteArray("s3cret\n") << QByteArray("192.0.2.7") << QByteArray("s3cret");
+    }
+    void passwordIsTheFirstLine()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, password);
+        QTemporaryDir home;
+        writeFile(home.filePath("pw"), file);
+        writeFile(home.filePath("ca.pem"), "x\n");
+        const QByteArray tls = host.startsWith("192") ? "tls=true\nca_file=ca.pem\n" : "";
+        writeFile(home.filePath("mqtt.ini"),
+                  "[broker]\nhost=" + host + "\nusername=u\npassword_file=pw\n" + tls);
+        const auto r = MqttSettingsFile::read(home.path(), QStringLiteral("pc1"));
+        QVERIFY2(r.usable(), qPrintable(r.problems.join('\n')));
+        QCOMPARE(r.settings.password, password);
     }
 
     // A password file others may read is refused and its password not even read.
